@@ -1,264 +1,205 @@
-// The history through the real programs: every console self-test kept, whatever its outcome,
-// and read back as CSV, as a yield, and as the report it first made; the history window over
-// the same file.
-#include "ConsoleMain.h"
+// The local history: a real SQLite file in a temporary data folder, written and read back
+// through the same code the tester and the console use.
 #include "HistoryDb.h"
-#include "HistoryLink.h"
 #include "HistoryPlace.h"
-#include "HistoryWindow.h"
-#include "ReportHtml.h"
-#include "ReportWindow.h"
-#include "SimProcess.h"
-#include "StoredReport.h"
+#include "HistoryRuns.h"
+#include "StdStringCompare.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTableView>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(RunFilter)
+
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out, err;
-};
+// 2026-12-07 14:03:21 UTC.
+const line::WallTime Monday{1796652201s};
 
-// The console program with its data and settings in `home`, never the user's, and days in UTC.
-Run cli(const QTemporaryDir &home, const QStringList &arguments)
+QString q(const std::string &s)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(RZM530_CLI_PATH), arguments);
-    if (!process.waitForFinished(30000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return QString::fromStdString(s);
 }
 
-// Where --help says the runs are kept.
-QString historyFile(const QTemporaryDir &home)
+QStringList ids(const std::vector<RunRow> &rows)
 {
-    const QString help = cli(home, {QStringLiteral("--help")}).out;
-    return QRegularExpression(QStringLiteral("runs are kept in (.*)\\n")).match(help).captured(1);
+    QStringList out;
+    for (const RunRow &r : rows)
+        out << r.id;
+    return out;
 }
-
-QString fileText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-line::WallTime utc(const char *iso)
-{
-    return line::WallTime(std::chrono::milliseconds(
-        QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch()));
-}
-
-// A serial number that fails and then passes the next day, one that passes, one with an
-// ERROR before its pass.
-void seed(const QString &path)
-{
-    struct Seeded {
-        const char *id, *serial, *started;
-        line::Outcome outcome;
-        const char *failed;
-    };
-    const Seeded runs[] = {
-        {"r1", "A", "2026-03-02T09:00:00Z", line::Outcome::Fail, "relay 3 stuck on, input 2"},
-        {"r2", "B", "2026-03-02T10:00:00Z", line::Outcome::Pass, ""},
-        {"r3", "C", "2026-03-02T11:00:00Z", line::Outcome::Error, ""},
-        {"r4", "A", "2026-03-03T09:00:00Z", line::Outcome::Pass, ""},
-        {"r5", "C", "2026-03-03T10:00:00Z", line::Outcome::Pass, ""},
-    };
-    QString error;
-    const auto db = HistoryDb::openLocal(path, &error);
-    QVERIFY2(db, qPrintable(error));
-    for (const Seeded &s : runs) {
-        line::RunRecord run;
-        run.id = s.id;
-        run.serialNumber = s.serial;
-        run.operatorName = "Ann";
-        run.station = "S1";
-        run.started = run.finished = utc(s.started);
-        run.outcome = s.outcome;
-        run.failed = s.failed;
-        run.reportJson = "{}";
-        QVERIFY2(db->store(run, &error), qPrintable(error));
-    }
-}
-
-const QRegularExpression RunLine(QStringLiteral(
-    "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\+00:00,(.*),[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-"
-    "[0-9a-f]{4}-[0-9a-f]{12}$"));
 
 } // namespace
 
 class HistoryTest : public QObject {
     Q_OBJECT
+    QTemporaryDir data;
+    std::unique_ptr<HistoryDb> db;
+
 private slots:
-    // Each run leaves one row whatever its outcome, and its record makes its report again as
-    // it was first made.
-    void everyConsoleRunIsKept_data()
+    void initTestCase()
     {
-        QTest::addColumn<QStringList>("simulator");
-        QTest::addColumn<QStringList>("options");
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("row"); // serial to failed; empty: no row
-        const QStringList who{"--serial", "SN \"7\", rev B", "--operator", "Ann", "--station",
-                              "bench 2"};
-        QTest::newRow("pass") << QStringList{} << who << 0
-                              << "\"SN \"\"7\"\", rev B\",Ann,bench 2,PASS,";
-        QTest::newRow("fail") << QStringList{"--stuck-relay", "6"} << who << 1
-                              << "\"SN \"\"7\"\", rev B\",Ann,bench 2,FAIL,relay 6 does not "
-                                 "switch on";
-        QTest::newRow("no port") << QStringList{} << QStringList{"--port", "7", "--serial", "X"}
-                                 << 2 << "X,,%1,ERROR,";
-        QTest::newRow("no history") << QStringList{} << QStringList{"--no-history"} << 0
-                                    << QString();
+        QVERIFY(data.isValid());
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        qputenv("TZ", "CET-1");
+        tzset();
+        QCoreApplication::setOrganizationName("rzm530");
+        QCoreApplication::setApplicationName("rzm530-history-test");
     }
 
-    void everyConsoleRunIsKept()
+    void init()
     {
-        QFETCH(QStringList, simulator);
-        QFETCH(QStringList, options);
-        QFETCH(int, exitCode);
-        QFETCH(QString, row);
-        QTemporaryDir home;
-        SimProcess sim(simulator);
-        QVERIFY(sim.ready());
-        const QString html = home.filePath(QStringLiteral("report.html"));
-        const Run test = cli(home, QStringList{"--self-test", "--html", html} + options);
-        QCOMPARE(test.exitCode, exitCode);
-
-        const Run history = cli(home, {"--history"});
-        QCOMPARE(history.exitCode, 0);
-        QStringList lines = history.out.split('\n');
-        QCOMPARE(lines.takeFirst(), "started,serial,operator,station,outcome,failed,id");
-        QCOMPARE(lines.takeLast(), QString());
-        QCOMPARE(lines.size(), row.isEmpty() ? 0 : 1);
-        if (row.isEmpty())
-            return;
-        const QRegularExpressionMatch match = RunLine.match(lines.front());
-        QVERIFY2(match.hasMatch(), qPrintable(lines.front()));
-        QCOMPARE(match.captured(1), row.replace("%1", QSysInfo::machineHostName()));
-
-        if (exitCode == 2)
-            return; // nothing reached the line, no report was written
+        QFile::remove(localHistoryPath());
         QString error;
-        const auto db = HistoryDb::openLocal(historyFile(home), &error);
+        db = HistoryDb::openLocal(localHistoryPath(), &error);
         QVERIFY2(db, qPrintable(error));
-        const auto json = db->reportJson(lines.front().section(',', -1));
-        QVERIFY(json);
-        const auto stored = readStoredReport(*json, &error);
-        QVERIFY2(stored, qPrintable(error));
-        QCOMPARE(QString::fromStdString(
-                     line::reportHtml(stored->report, stored->header, stored->wallClock)),
-                 fileText(html));
     }
 
-    void consoleReadsTheHistory_data()
+    void cleanup() { db.reset(); }
+
+    void theFileIsInTheDataFolderWithAWriteAheadLog()
     {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("out");
-        const QString yield = "day,runs,pass,fail,error,aborted,first_pass_yield,final_yield\n";
-        QTest::newRow("yield") << QStringList{"--yield"}
-                               << yield + "2026-03-02,3,1,1,1,0,0.500,1.000\n"
-                                          "2026-03-03,2,2,0,0,0,1.000,1.000\n";
-        QTest::newRow("yield of the second day")
-            << QStringList{"--yield", "--since", "2026-03-03"}
-            << yield + "2026-03-03,2,2,0,0,0,1.000,1.000\n";
-        QTest::newRow("yield of a serial whose error comes first")
-            << QStringList{"--yield", "--serial", "C"}
-            << yield + "2026-03-02,1,0,0,1,0,,\n2026-03-03,1,1,0,0,0,1.000,1.000\n";
-        QTest::newRow("failures")
-            << QStringList{"--history", "--outcome", "FAIL", "--until", "2026-03-02"}
-            << "started,serial,operator,station,outcome,failed,id\n"
-               "2026-03-02T09:00:00+00:00,A,Ann,S1,FAIL,\"relay 3 stuck on, input 2\",r1\n";
-        QTest::newRow("one serial, newest first")
-            << QStringList{"--history", "--serial", "A"}
-            << "started,serial,operator,station,outcome,failed,id\n"
-               "2026-03-03T09:00:00+00:00,A,Ann,S1,PASS,,r4\n"
-               "2026-03-02T09:00:00+00:00,A,Ann,S1,FAIL,\"relay 3 stuck on, input 2\",r1\n";
+        QCOMPARE(localHistoryPath(), data.path() + "/rzm530/rzm530-history-test/history.sqlite");
+        QVERIFY(db->isLocal());
+        QCOMPARE(db->name(), "the local file " + localHistoryPath());
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+        other.setDatabaseName(localHistoryPath());
+        QVERIFY(other.open());
+        {
+            QSqlQuery query(other);
+            QVERIFY(query.exec("PRAGMA journal_mode") && query.next());
+            QCOMPARE(query.value(0).toString(), "wal");
+            QVERIFY(query.exec("SELECT version FROM schema_version") && query.next());
+            QCOMPARE(query.value(0).toInt(), 1);
+        }
+        other.close();
+        other = {};
+        QSqlDatabase::removeDatabase("other");
     }
 
-    void consoleReadsTheHistory()
+    void aRunIsStoredWholeAndOnce()
     {
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, out);
-        QTemporaryDir home;
-        seed(historyFile(home));
-        const Run read = cli(home, arguments);
-        QCOMPARE(read.exitCode, 0);
-        QCOMPARE(read.out, out);
+        const line::RunRecord run = historyRun("a1", "SN-0042", Monday);
+        QCOMPARE(run.failed, "relay 3 stuck on, digital input 2");
+        QString error;
+        QVERIFY2(db->store(run, &error), qPrintable(error));
+        QVERIFY2(db->store(run, &error), qPrintable(error));
+        QCOMPARE(db->count({}), 1);
+        QCOMPARE(db->waitingIds(), std::vector<QString>{"a1"});
+
+        const auto back = db->load("a1");
+        QVERIFY(back);
+        QCOMPARE(back->serialNumber, run.serialNumber);
+        QCOMPARE(back->operatorName, "O'Neil");
+        QCOMPARE(back->station, "bench 1");
+        QCOMPARE(back->tester, run.tester);
+        QCOMPARE(back->comNumber, 3);
+        QCOMPARE(back->device, "/dev/ttyUSB0");
+        QCOMPARE(back->address, 17);
+        QVERIFY(back->started == Monday && back->finished == Monday + 30ms);
+        QCOMPARE(back->outcome, line::Outcome::Fail);
+        QCOMPARE(back->failed, run.failed);
+        QCOMPARE(back->reportJson, run.reportJson);
+        QCOMPARE(back->steps.size(), std::size_t(4));
+        for (std::size_t i = 0; i < run.steps.size(); ++i) {
+            QCOMPARE(back->steps[i].name, run.steps[i].name);
+            QCOMPARE(back->steps[i].result, run.steps[i].result);
+            QVERIFY(back->steps[i].started == run.steps[i].started);
+            QVERIFY(back->steps[i].finished == run.steps[i].finished);
+        }
+        QCOMPARE(back->measurements.size(), run.measurements.size());
+        for (std::size_t i = 0; i < run.measurements.size(); ++i) {
+            const line::Measurement &m = back->measurements[i];
+            QCOMPARE(m.name, run.measurements[i].name);
+            QVERIFY(m.value == run.measurements[i].value);
+            QVERIFY(m.low == run.measurements[i].low && m.high == run.measurements[i].high);
+            QCOMPARE(m.unit, run.measurements[i].unit);
+            QCOMPARE(m.result, run.measurements[i].result);
+        }
+        QCOMPARE(q(back->measurements[3].name), "response time mean");
+        QCOMPARE(*back->measurements[3].value, 5.25);
+        QCOMPARE(q(back->measurements[7].name + " " + back->measurements[7].result),
+                 "relay 3 read-back fail");
+
+        QVERIFY(db->markUploaded("a1", &error));
+        QCOMPARE(db->waitingCount(), 0);
     }
 
-    // A server that cannot be reached is exit 2, and its password is never said.
-    void unreachableServer_data()
+    void aSerialNumberOfQuotesAndSqlIsText()
     {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("says");
-        const QString server = "postgresql://qa:s3cret@127.0.0.1:1/history";
-        QTest::newRow("sync") << QStringList{"--sync", "--db", server} << "1 waiting";
-        QTest::newRow("history") << QStringList{"--history", "--db", server}
-                                 << "postgresql://qa@127.0.0.1:1/history";
-        QTest::newRow("self-test") << QStringList{"--self-test", "--port", "7", "--db", server}
-                                   << "cannot open COM 7";
+        const std::string serial = "'); DROP TABLE runs; -- \"%_!\\";
+        QString error;
+        QVERIFY2(db->store(historyRun("q1", serial, Monday), &error), qPrintable(error));
+        QVERIFY(db->store(historyRun("q2", "SN-1", Monday), &error));
+        RunFilter filter;
+        filter.serial = q(serial);
+        const auto rows = db->runs(filter, 10, 0);
+        QCOMPARE(ids(rows), QStringList{"q1"});
+        QCOMPARE(rows[0].serial, q(serial));
+        filter.serial = "%";
+        QCOMPARE(db->count(filter), 1);
+        QCOMPARE(db->count({}), 2);
     }
 
-    void unreachableServer()
+    void filters_data()
     {
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, says);
-        QTemporaryDir home;
-        QCOMPARE(cli(home, {"--self-test", "--port", "7"}).exitCode, 2); // one run waits
-        const Run run = cli(home, arguments);
-        QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.contains(says), qPrintable(run.err));
-        QVERIFY2(!(run.out + run.err).contains("s3cret"), qPrintable(run.err));
+        QTest::addColumn<RunFilter>("filter");
+        QTest::addColumn<QStringList>("newestFirst");
+        const auto with = [](auto set) {
+            RunFilter f;
+            set(f);
+            return f;
+        };
+        QTest::newRow("none") << RunFilter{} << QStringList{"r5", "r4", "r3", "r2", "r1"};
+        QTest::newRow("part of a serial, any case")
+            << with([](RunFilter &f) { f.serial = "sn-1"; }) << QStringList{"r4", "r1"};
+        QTest::newRow("outcome") << with([](RunFilter &f) { f.outcome = line::Outcome::Pass; })
+                                 << QStringList{"r5", "r2"};
+        QTest::newRow("operator exactly") << with([](RunFilter &f) { f.operatorName = "O'Neil"; })
+                                          << QStringList{"r5", "r4", "r3", "r2", "r1"};
+        QTest::newRow("station") << with([](RunFilter &f) { f.station = "bench 2"; })
+                                 << QStringList{"r3"};
+        // r3 at 23:30 UTC is the next local day, an hour east of UTC.
+        QTest::newRow("one local day")
+            << with([](RunFilter &f) { f.since = f.until = QDate(2026, 12, 8); })
+            << QStringList{"r4", "r3"};
+        QTest::newRow("since") << with([](RunFilter &f) { f.since = QDate(2026, 12, 9); })
+                               << QStringList{"r5"};
+        QTest::newRow("serial and outcome") << with([](RunFilter &f) {
+            f.serial = "SN-1";
+            f.outcome = line::Outcome::Fail;
+        }) << QStringList{"r4", "r1"};
     }
 
-    // The window over the file both programs share: it lists, filters, and shows a run's report
-    // as the run first wrote it.
-    void historyWindow()
+    void filters()
     {
-        QTemporaryDir home;
-        SimProcess sim({"--stuck-relay", "6"});
-        QVERIFY(sim.ready());
-        const QString html = home.filePath(QStringLiteral("report.html"));
-        QCOMPARE(cli(home, {"--self-test", "--serial", "SN-61", "--html", html}).exitCode, 1);
-        QCOMPARE(cli(home, {"--self-test", "--serial", "SN-62", "--port", "7"}).exitCode, 2);
-
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-        nameTheProgram();
-        HistoryLink link;
-        HistoryWindow window(link);
-        window.show();
-        QCOMPARE(window.windowTitle(), "RZM-530 Test History");
-        auto *runs = window.findChild<QTableView *>(QStringLiteral("runs"));
-        QCOMPARE(runs->model()->rowCount(), 2);
-        QCOMPARE(runs->model()->index(0, 1).data().toString(), "SN-62"); // newest first
-
-        window.findChild<QLineEdit *>(QStringLiteral("serial"))->setText(QStringLiteral("-61"));
-        QTRY_COMPARE(runs->model()->rowCount(), 1);
-        window.findChild<QComboBox *>(QStringLiteral("outcome"))->setCurrentText("ERROR");
-        QCOMPARE(runs->model()->rowCount(), 0);
-        window.findChild<QComboBox *>(QStringLiteral("outcome"))->setCurrentText("FAIL");
-        QCOMPARE(runs->model()->index(0, 5).data().toString(), "relay 6 does not switch on");
-
-        window.openReport(0);
-        auto *report = window.findChild<ReportWindow *>();
-        QVERIFY(report && report->isVisible());
-        QCOMPARE(report->html(), fileText(html));
+        QFETCH(RunFilter, filter);
+        QFETCH(QStringList, newestFirst);
+        const struct {
+            const char *id, *serial;
+            line::WallTime at;
+            line::Outcome outcome;
+            const char *station;
+        } runs[] = {
+            {"r1", "SN-10", Monday, line::Outcome::Fail, "bench 1"},
+            {"r2", "XY-20", Monday + 1h, line::Outcome::Pass, "bench 1"},
+            {"r3", "XY-21", Monday + 9h + 27min, line::Outcome::Error, "bench 2"},
+            {"r4", "sn-11", Monday + 24h, line::Outcome::Fail, "bench 1"},
+            {"r5", "XY-22", Monday + 48h, line::Outcome::Pass, "bench 1"},
+        };
+        QString error;
+        for (const auto &r : runs)
+            QVERIFY2(db->store(historyRun(r.id, r.serial, r.at, r.outcome, r.station), &error),
+                     qPrintable(error));
+        QCOMPARE(ids(db->runs(filter, 10, 0)), newestFirst);
+        QCOMPARE(db->count(filter), newestFirst.size());
+        QCOMPARE(int(db->yieldRuns(filter).size()), newestFirst.size());
+        QCOMPARE(ids(db->runs(filter, 2, 1)), newestFirst.mid(1, 2));
     }
 };
 
-QTEST_MAIN(HistoryTest)
+QTEST_GUILESS_MAIN(HistoryTest)
 #include "tst_history.moc"

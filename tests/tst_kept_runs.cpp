@@ -1,0 +1,264 @@
+// The history through the real programs: every console self-test kept, whatever its outcome,
+// and read back as CSV, as a yield, and as the report it first made; the history window over
+// the same file.
+#include "ConsoleMain.h"
+#include "HistoryDb.h"
+#include "HistoryLink.h"
+#include "HistoryPlace.h"
+#include "HistoryWindow.h"
+#include "ReportHtml.h"
+#include "ReportWindow.h"
+#include "SimProcess.h"
+#include "StoredReport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// The console program with its data and settings in `home`, never the user's, and days in UTC.
+Run cli(const QTemporaryDir &home, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(RZM530_CLI_PATH), arguments);
+    if (!process.waitForFinished(30000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Where --help says the runs are kept.
+QString historyFile(const QTemporaryDir &home)
+{
+    const QString help = cli(home, {QStringLiteral("--help")}).out;
+    return QRegularExpression(QStringLiteral("runs are kept in (.*)\\n")).match(help).captured(1);
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+line::WallTime utc(const char *iso)
+{
+    return line::WallTime(std::chrono::milliseconds(
+        QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch()));
+}
+
+// A serial number that fails and then passes the next day, one that passes, one with an
+// ERROR before its pass.
+void seed(const QString &path)
+{
+    struct Seeded {
+        const char *id, *serial, *started;
+        line::Outcome outcome;
+        const char *failed;
+    };
+    const Seeded runs[] = {
+        {"r1", "A", "2026-03-02T09:00:00Z", line::Outcome::Fail, "relay 3 stuck on, input 2"},
+        {"r2", "B", "2026-03-02T10:00:00Z", line::Outcome::Pass, ""},
+        {"r3", "C", "2026-03-02T11:00:00Z", line::Outcome::Error, ""},
+        {"r4", "A", "2026-03-03T09:00:00Z", line::Outcome::Pass, ""},
+        {"r5", "C", "2026-03-03T10:00:00Z", line::Outcome::Pass, ""},
+    };
+    QString error;
+    const auto db = HistoryDb::openLocal(path, &error);
+    QVERIFY2(db, qPrintable(error));
+    for (const Seeded &s : runs) {
+        line::RunRecord run;
+        run.id = s.id;
+        run.serialNumber = s.serial;
+        run.operatorName = "Ann";
+        run.station = "S1";
+        run.started = run.finished = utc(s.started);
+        run.outcome = s.outcome;
+        run.failed = s.failed;
+        run.reportJson = "{}";
+        QVERIFY2(db->store(run, &error), qPrintable(error));
+    }
+}
+
+const QRegularExpression RunLine(QStringLiteral(
+    "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\+00:00,(.*),[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-"
+    "[0-9a-f]{4}-[0-9a-f]{12}$"));
+
+} // namespace
+
+class KeptRunsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Each run leaves one row whatever its outcome, and its record makes its report again as
+    // it was first made.
+    void everyConsoleRunIsKept_data()
+    {
+        QTest::addColumn<QStringList>("simulator");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("row"); // serial to failed; empty: no row
+        const QStringList who{"--serial", "SN \"7\", rev B", "--operator", "Ann", "--station",
+                              "bench 2"};
+        QTest::newRow("pass") << QStringList{} << who << 0
+                              << "\"SN \"\"7\"\", rev B\",Ann,bench 2,PASS,";
+        QTest::newRow("fail") << QStringList{"--stuck-relay", "6"} << who << 1
+                              << "\"SN \"\"7\"\", rev B\",Ann,bench 2,FAIL,relay 6 does not "
+                                 "switch on";
+        QTest::newRow("no port") << QStringList{} << QStringList{"--port", "7", "--serial", "X"}
+                                 << 2 << "X,,%1,ERROR,";
+        QTest::newRow("no history") << QStringList{} << QStringList{"--no-history"} << 0
+                                    << QString();
+    }
+
+    void everyConsoleRunIsKept()
+    {
+        QFETCH(QStringList, simulator);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, row);
+        QTemporaryDir home;
+        SimProcess sim(simulator);
+        QVERIFY(sim.ready());
+        const QString html = home.filePath(QStringLiteral("report.html"));
+        const Run test = cli(home, QStringList{"--self-test", "--html", html} + options);
+        QCOMPARE(test.exitCode, exitCode);
+
+        const Run history = cli(home, {"--history"});
+        QCOMPARE(history.exitCode, 0);
+        QStringList lines = history.out.split('\n');
+        QCOMPARE(lines.takeFirst(), "started,serial,operator,station,outcome,failed,id");
+        QCOMPARE(lines.takeLast(), QString());
+        QCOMPARE(lines.size(), row.isEmpty() ? 0 : 1);
+        if (row.isEmpty())
+            return;
+        const QRegularExpressionMatch match = RunLine.match(lines.front());
+        QVERIFY2(match.hasMatch(), qPrintable(lines.front()));
+        QCOMPARE(match.captured(1), row.replace("%1", QSysInfo::machineHostName()));
+
+        if (exitCode == 2)
+            return; // nothing reached the line, no report was written
+        QString error;
+        const auto db = HistoryDb::openLocal(historyFile(home), &error);
+        QVERIFY2(db, qPrintable(error));
+        const auto json = db->reportJson(lines.front().section(',', -1));
+        QVERIFY(json);
+        const auto stored = readStoredReport(*json, &error);
+        QVERIFY2(stored, qPrintable(error));
+        QCOMPARE(QString::fromStdString(
+                     line::reportHtml(stored->report, stored->header, stored->wallClock)),
+                 fileText(html));
+    }
+
+    void consoleReadsTheHistory_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("out");
+        const QString yield = "day,runs,pass,fail,error,aborted,first_pass_yield,final_yield\n";
+        QTest::newRow("yield") << QStringList{"--yield"}
+                               << yield + "2026-03-02,3,1,1,1,0,0.500,1.000\n"
+                                          "2026-03-03,2,2,0,0,0,1.000,1.000\n";
+        QTest::newRow("yield of the second day")
+            << QStringList{"--yield", "--since", "2026-03-03"}
+            << yield + "2026-03-03,2,2,0,0,0,1.000,1.000\n";
+        QTest::newRow("yield of a serial whose error comes first")
+            << QStringList{"--yield", "--serial", "C"}
+            << yield + "2026-03-02,1,0,0,1,0,,\n2026-03-03,1,1,0,0,0,1.000,1.000\n";
+        QTest::newRow("failures")
+            << QStringList{"--history", "--outcome", "FAIL", "--until", "2026-03-02"}
+            << "started,serial,operator,station,outcome,failed,id\n"
+               "2026-03-02T09:00:00+00:00,A,Ann,S1,FAIL,\"relay 3 stuck on, input 2\",r1\n";
+        QTest::newRow("one serial, newest first")
+            << QStringList{"--history", "--serial", "A"}
+            << "started,serial,operator,station,outcome,failed,id\n"
+               "2026-03-03T09:00:00+00:00,A,Ann,S1,PASS,,r4\n"
+               "2026-03-02T09:00:00+00:00,A,Ann,S1,FAIL,\"relay 3 stuck on, input 2\",r1\n";
+    }
+
+    void consoleReadsTheHistory()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        QTemporaryDir home;
+        seed(historyFile(home));
+        const Run read = cli(home, arguments);
+        QCOMPARE(read.exitCode, 0);
+        QCOMPARE(read.out, out);
+    }
+
+    // A server that cannot be reached is exit 2, and its password is never said.
+    void unreachableServer_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("says");
+        const QString server = "postgresql://qa:s3cret@127.0.0.1:1/history";
+        QTest::newRow("sync") << QStringList{"--sync", "--db", server} << "1 waiting";
+        QTest::newRow("history") << QStringList{"--history", "--db", server}
+                                 << "postgresql://qa@127.0.0.1:1/history";
+        QTest::newRow("self-test") << QStringList{"--self-test", "--port", "7", "--db", server}
+                                   << "cannot open COM 7";
+    }
+
+    void unreachableServer()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, says);
+        QTemporaryDir home;
+        QCOMPARE(cli(home, {"--self-test", "--port", "7"}).exitCode, 2); // one run waits
+        const Run run = cli(home, arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(says), qPrintable(run.err));
+        QVERIFY2(!(run.out + run.err).contains("s3cret"), qPrintable(run.err));
+    }
+
+    // The window over the file both programs share: it lists, filters, and shows a run's report
+    // as the run first wrote it.
+    void historyWindow()
+    {
+        QTemporaryDir home;
+        SimProcess sim({"--stuck-relay", "6"});
+        QVERIFY(sim.ready());
+        const QString html = home.filePath(QStringLiteral("report.html"));
+        QCOMPARE(cli(home, {"--self-test", "--serial", "SN-61", "--html", html}).exitCode, 1);
+        QCOMPARE(cli(home, {"--self-test", "--serial", "SN-62", "--port", "7"}).exitCode, 2);
+
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+        nameTheProgram();
+        HistoryLink link;
+        HistoryWindow window(link);
+        window.show();
+        QCOMPARE(window.windowTitle(), "RZM-530 Test History");
+        auto *runs = window.findChild<QTableView *>(QStringLiteral("runs"));
+        QCOMPARE(runs->model()->rowCount(), 2);
+        QCOMPARE(runs->model()->index(0, 1).data().toString(), "SN-62"); // newest first
+
+        window.findChild<QLineEdit *>(QStringLiteral("serial"))->setText(QStringLiteral("-61"));
+        QTRY_COMPARE(runs->model()->rowCount(), 1);
+        window.findChild<QComboBox *>(QStringLiteral("outcome"))->setCurrentText("ERROR");
+        QCOMPARE(runs->model()->rowCount(), 0);
+        window.findChild<QComboBox *>(QStringLiteral("outcome"))->setCurrentText("FAIL");
+        QCOMPARE(runs->model()->index(0, 5).data().toString(), "relay 6 does not switch on");
+
+        window.openReport(0);
+        auto *report = window.findChild<ReportWindow *>();
+        QVERIFY(report && report->isVisible());
+        QCOMPARE(report->html(), fileText(html));
+    }
+};
+
+QTEST_MAIN(KeptRunsTest)
+#include "tst_kept_runs.moc"
