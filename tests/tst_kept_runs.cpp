@@ -207,6 +207,7 @@ private slots:
         QTest::newRow("sync") << QStringList{"--sync", "--db", server} << "1 waiting";
         QTest::newRow("history") << QStringList{"--history", "--db", server}
                                  << "postgresql://qa@127.0.0.1:1/history";
+        QTest::newRow("yield") << QStringList{"--yield", "--db", server} << "1 run waits";
         QTest::newRow("self-test")
             << QStringList{"--self-test", "--port", "7", "--db", server} << "cannot open COM 7";
     }
@@ -256,6 +257,19 @@ private slots:
         auto *report = window.findChild<ReportWindow *>();
         QVERIFY(report && report->isVisible());
         QCOMPARE(report->html(), fileText(html));
+
+        // A server that cannot be reached: the window goes on with this computer's runs, says
+        // how many wait, and keeps no password.
+        HistorySettings settings = HistorySettings::load();
+        settings.server = "postgresql://qa:s3cret@127.0.0.1:1/history";
+        settings.save();
+        QVERIFY(!fileText(home.filePath("config/rzm530/RZM-530 Tester.conf")).contains("s3cret"));
+        link.settingsChanged();
+        QCOMPARE(runs->model()->rowCount(), 1);
+        const auto *status = window.findChild<QLabel *>(QStringLiteral("status"));
+        QTRY_VERIFY2(status->text().contains("cannot be reached"), qPrintable(status->text()));
+        QVERIFY2(status->text().contains("2 runs of this computer wait"),
+                 qPrintable(status->text()));
     }
 };
 
