@@ -102,6 +102,37 @@ const struct {
     {"no history", {}, {"--no-history"}, 0, ""},
 };
 
+const QString Yield = "day,runs,pass,fail,error,aborted,first_pass_yield,final_yield\n";
+const QString Runs = "started,serial,operator,station,outcome,failed,id\n";
+
+const struct {
+    const char *name, *arguments;
+    QString out;
+} ReadCases[] = {
+    {"yield", "--yield",
+     Yield + "2026-03-02,3,1,1,1,0,0.500,1.000\n2026-03-03,2,2,0,0,0,1.000,1.000\n"},
+    {"yield of the second day", "--yield --since 2026-03-03",
+     Yield + "2026-03-03,2,2,0,0,0,1.000,1.000\n"},
+    {"yield of a serial whose error comes first", "--yield --serial C",
+     Yield + "2026-03-02,1,0,0,1,0,,\n2026-03-03,1,1,0,0,0,1.000,1.000\n"},
+    {"failures", "--history --outcome FAIL --until 2026-03-02",
+     Runs + "2026-03-02T09:00:00+00:00,A,Ann,S1,FAIL,\"relay 3 stuck on, input 2\",r1\n"},
+    {"one serial, newest first", "--history --serial A",
+     Runs + "2026-03-03T09:00:00+00:00,A,Ann,S1,PASS,,r4\n"
+            "2026-03-02T09:00:00+00:00,A,Ann,S1,FAIL,\"relay 3 stuck on, input 2\",r1\n"},
+};
+
+// Each given the server after its own options.
+const QString Server = "postgresql://qa:s3cret@127.0.0.1:1/history";
+const struct {
+    const char *name, *arguments, *says;
+} UnreachableCases[] = {
+    {"sync", "--sync", "1 waiting"},
+    {"history", "--history", "postgresql://qa@127.0.0.1:1/history"},
+    {"yield", "--yield", "1 run waits"},
+    {"self-test", "--self-test --port 7", "cannot open COM 7"},
+};
+
 } // namespace
 
 class KeptRunsTest : public QObject {
@@ -147,62 +178,25 @@ private slots:
                  fileText(html));
     }
 
-    void consoleReadsTheHistory_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("out");
-        const QString yield = "day,runs,pass,fail,error,aborted,first_pass_yield,final_yield\n";
-        QTest::newRow("yield") << QStringList{"--yield"}
-                               << yield + "2026-03-02,3,1,1,1,0,0.500,1.000\n"
-                                          "2026-03-03,2,2,0,0,0,1.000,1.000\n";
-        QTest::newRow("yield of the second day") << QStringList{"--yield", "--since", "2026-03-03"}
-                                                 << yield + "2026-03-03,2,2,0,0,0,1.000,1.000\n";
-        QTest::newRow("yield of a serial whose error comes first")
-            << QStringList{"--yield", "--serial", "C"}
-            << yield + "2026-03-02,1,0,0,1,0,,\n2026-03-03,1,1,0,0,0,1.000,1.000\n";
-        QTest::newRow("failures")
-            << QStringList{"--history", "--outcome", "FAIL", "--until", "2026-03-02"}
-            << "started,serial,operator,station,outcome,failed,id\n"
-               "2026-03-02T09:00:00+00:00,A,Ann,S1,FAIL,\"relay 3 stuck on, input 2\",r1\n";
-        QTest::newRow("one serial, newest first")
-            << QStringList{"--history", "--serial", "A"}
-            << "started,serial,operator,station,outcome,failed,id\n"
-               "2026-03-03T09:00:00+00:00,A,Ann,S1,PASS,,r4\n"
-               "2026-03-02T09:00:00+00:00,A,Ann,S1,FAIL,\"relay 3 stuck on, input 2\",r1\n";
-    }
-
+    void consoleReadsTheHistory_data() { addCaseRows(ReadCases); }
     void consoleReadsTheHistory()
     {
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, out);
+        const auto &[name, arguments, out] = fetchCase(ReadCases);
         QTemporaryDir home;
         seed(historyFile(home));
-        const Run read = cli(home, arguments);
+        const Run read = cli(home, words(arguments));
         QCOMPARE(read.exitCode, 0);
         QCOMPARE(read.out, out);
     }
 
     // A server that cannot be reached is exit 2, and its password is never said.
-    void unreachableServer_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("says");
-        const QString server = "postgresql://qa:s3cret@127.0.0.1:1/history";
-        QTest::newRow("sync") << QStringList{"--sync", "--db", server} << "1 waiting";
-        QTest::newRow("history") << QStringList{"--history", "--db", server}
-                                 << "postgresql://qa@127.0.0.1:1/history";
-        QTest::newRow("yield") << QStringList{"--yield", "--db", server} << "1 run waits";
-        QTest::newRow("self-test")
-            << QStringList{"--self-test", "--port", "7", "--db", server} << "cannot open COM 7";
-    }
-
+    void unreachableServer_data() { addCaseRows(UnreachableCases); }
     void unreachableServer()
     {
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, says);
+        const auto &[name, arguments, says] = fetchCase(UnreachableCases);
         QTemporaryDir home;
         QCOMPARE(cli(home, {"--self-test", "--port", "7"}).exitCode, 2); // one run waits
-        const Run run = cli(home, arguments);
+        const Run run = cli(home, words(arguments) + QStringList{"--db", Server});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(says), qPrintable(run.err));
         QVERIFY2(!(run.out + run.err).contains("s3cret"), qPrintable(run.err));
