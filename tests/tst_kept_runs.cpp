@@ -19,10 +19,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -42,11 +40,6 @@ QString historyFile(const QTemporaryDir &home)
 {
     const QString help = cli(home, {QStringLiteral("--help")}).out;
     return QRegularExpression(QStringLiteral("runs are kept in (.*)\\n")).match(help).captured(1);
-}
-
-QString fileText(const QString &path)
-{
-    return QString::fromUtf8(fileBytes(path));
 }
 
 line::WallTime utc(const char *iso)
@@ -175,7 +168,7 @@ private slots:
         QVERIFY2(stored, qPrintable(error));
         QCOMPARE(QString::fromStdString(
                      line::reportHtml(stored->report, stored->header, stored->wallClock)),
-                 fileText(html));
+                 QString::fromUtf8(fileBytes(html)));
     }
 
     void consoleReadsTheHistory_data() { addCaseRows(ReadCases); }
@@ -274,14 +267,14 @@ private slots:
         window.openReport(0);
         auto *report = window.findChild<ReportWindow *>();
         QVERIFY(report && report->isVisible());
-        QCOMPARE(report->html(), fileText(html));
+        QCOMPARE(report->html().toUtf8(), fileBytes(html));
 
         // A server that cannot be reached: the window goes on with this computer's runs, says
         // how many wait, and keeps no password.
         HistorySettings settings = HistorySettings::load();
         settings.server = "postgresql://qa:s3cret@127.0.0.1:1/history";
         settings.save();
-        QVERIFY(!fileText(home.filePath("config/rzm530/RZM-530 Tester.conf")).contains("s3cret"));
+        QVERIFY(!fileBytes(home.filePath("config/rzm530/RZM-530 Tester.conf")).contains("s3cret"));
         link.settingsChanged();
         QCOMPARE(runs->model()->rowCount(), 1);
         const auto *status = window.findChild<QLabel *>(QStringLiteral("status"));
