@@ -126,19 +126,26 @@ const struct {
             "2026-03-02T09:00:00+00:00,A,Ann,S1,FAIL,\"relay 3 stuck on, input 2\",r1\n"},
 };
 
-// Each given the server after its own options.
+// A run waits for an unreachable server (its password never said), or the local file is
+// not a database; each given that server, or a real one, after its own options.
 const QString Server = "postgresql://qa:s3cret@127.0.0.1:1/history";
 const struct {
-    const char *name, *arguments, *says;
-} UnreachableCases[] = {
-    {"sync", "--sync", "1 waiting"},
-    {"history", "--history", "postgresql://qa@127.0.0.1:1/history"},
-    {"yield", "--yield", "1 run waits"},
-    {"self-test", "--self-test --port 7", "cannot open COM 7"},
+    const char *name, *arguments;
+    bool localBroken, serverUp;
+    int exitCode;
+    const char *says;
+} ServerCases[] = {
+    {"sync", "--sync", false, false, 2, "1 waiting"},
+    {"history", "--history", false, false, 2, "postgresql://qa@127.0.0.1:1/history"},
+    {"yield", "--yield", false, false, 2, "1 run waits"},
+    {"self-test", "--self-test --port 7", false, false, 2, "cannot open COM 7"},
+    {"no local file, the server takes it", "--self-test", true, true, 0, "to the history server alone"},
+    {"no local file, no server", "--self-test", true, false, 2, "the run is not in the history: neither"},
+    {"sync, no local file", "--sync", true, true, 4, "exit 4: cannot open the local file"},
 };
 
-// The server a run is kept for is stopped mid-upload (its backend waits on a lock, then gets
-// SIGSTOP), or only locked; `seconds` is the most the program may take.
+// A backend of the server waits on a lock, then is stopped (SIGSTOP), or not; `seconds` is the
+// most the program may take.
 const struct {
     const char *name, *arguments;
     bool stopped, interrupted;
@@ -150,18 +157,6 @@ const struct {
     {"self-test, Ctrl+C", "--self-test --port 7", true, true, 130, "interrupted by a signal", 2},
     {"sync, stopped", "--sync", true, false, 2, "did not answer for 6 s", 8},
     {"sync, locked", "--sync", false, false, 3, "lock timeout", 5},
-};
-
-// The local file made unusable (not a database); the server up, or not reachable.
-const struct {
-    const char *name, *arguments;
-    bool serverUp;
-    int exitCode;
-    const char *says;
-} UnkeptCases[] = {
-    {"the server takes it", "--self-test", true, 0, "it goes to the history server alone"},
-    {"neither takes it", "--self-test", false, 2, "the run is not in the history: neither"},
-    {"sync", "--sync", true, 4, "exit 4: cannot open the local file"},
 };
 
 } // namespace
@@ -179,8 +174,8 @@ class KeptRunsTest : public QObject {
 private slots:
     void initTestCase() { pg.find(); }
 
-    // Two runs wait for a shared server that is down: a run for another server sends only
-    // itself there, and the shared server gets both once it is back.
+    // Two runs wait for a shared server that is down: a run for another server, or for the
+    // shared one back, sends only itself; --sync sends what waits to its own server alone.
     void eachRunGoesToItsOwnServer()
     {
         QTemporaryDir home;
@@ -191,8 +186,10 @@ private slots:
         QCOMPARE(cli(home, {"--sync", "--db", scratch}).exitCode, 0);
         QCOMPARE(serverRuns(scratch), 1);
         QVERIFY(pg.run("postgres", {"CREATE DATABASE h_shared"}));
+        QCOMPARE(cli(home, {"--self-test", "--port", "7", "--db", shared}).exitCode, 2);
+        QCOMPARE(serverRuns(shared), 1); // what waits is --sync's
         QVERIFY(cli(home, {"--sync", "--db", shared}).err.contains("2 runs uploaded, 0 waiting"));
-        QCOMPARE(serverRuns(shared), 2);
+        QCOMPARE(serverRuns(shared), 3);
     }
 
     void serverWaitsAreBounded_data() { addCaseRows(BoundedCases); }
@@ -237,24 +234,26 @@ private slots:
         QCOMPARE(HistoryDb::openLocal(historyFile(home), nullptr)->waitingCount(key, false), 1);
     }
 
-    // A run the local file cannot take goes to the server; one neither takes is said, and its
-    // verdict still given.
-    void aRunTheLocalFileCannotTake_data() { addCaseRows(UnkeptCases); }
-    void aRunTheLocalFileCannotTake()
+    // A run the local file cannot take goes to the server; one neither takes is said, its
+    // verdict given all the same.
+    void serverCases_data() { addCaseRows(ServerCases); }
+    void serverCases()
     {
-        const auto &[name, arguments, serverUp, exitCode, says] = fetchCase(UnkeptCases);
+        const auto &[name, arguments, localBroken, serverUp, exitCode, says] = fetchCase(ServerCases);
         QTemporaryDir home;
         const QString url = serverUp ? pg.freshDatabase("h_unkept") : Server;
-        QVERIFY(QDir().mkpath(QFileInfo(historyFile(home)).path()));
         QFile file(historyFile(home));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(8192, 'x')) == 8192);
-        file.close();
+        if (localBroken)
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()) && file.open(QIODevice::WriteOnly) &&
+                    file.write(QByteArray(8192, 'x')) && file.flush());
+        else
+            QCOMPARE(cli(home, {"--self-test", "--port", "7", "--db", Server}).exitCode, 2);
         SimProcess sim;
         QVERIFY(sim.ready());
         const Run run = cli(home, words(arguments) + QStringList{"--db", url});
         QCOMPARE(run.exitCode, exitCode);
-        QVERIFY2(run.err.contains(says), qPrintable(run.err));
-        QVERIFY(!QString(arguments).startsWith("--self") || run.out.contains("\nPASS\n"));
+        QVERIFY2(run.err.contains(says) && !(run.out + run.err).contains("s3cret"), qPrintable(run.err));
+        QVERIFY(!localBroken || QString(arguments) != "--self-test" || run.out.contains("\nPASS\n"));
         if (serverUp)
             QCOMPARE(serverRuns(url), exitCode == 0 ? 1 : 0);
     }
@@ -272,26 +271,22 @@ private slots:
                                              utc("2026-03-02T09:00:00Z") + std::chrono::minutes(n)),
                                   nullptr, key));
         }
-        // Garbage over the middle page of the runs and of the index a yield reads.
-        std::vector<qint64> pages;
+        // Garbage over the middle page of the runs, and of the index a yield reads.
+        QFile file(path);
         {
             QSqlDatabase sqlite = QSqlDatabase::addDatabase("QSQLITE", "damage");
             sqlite.setDatabaseName(path);
-            QSqlQuery query(sqlite);
-            for (const QString name : {"runs", "runs_started"}) {
-                std::vector<qint64> leaves;
-                QVERIFY(sqlite.open() && query.exec("SELECT pageno FROM dbstat WHERE name = '" +
-                                                    name + "' AND pagetype = 'leaf'"));
-                while (query.next())
-                    leaves.push_back(query.value(0).toLongLong());
-                pages.push_back(leaves.at(leaves.size() / 2));
-            }
+            QSqlQuery page(sqlite);
+            for (const char *name : {"runs", "runs_started"})
+                QVERIFY(sqlite.open() &&
+                        page.exec(QString("SELECT pageno FROM dbstat WHERE name = '%1' AND pagetype"
+                                          " = 'leaf' LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM "
+                                          "dbstat WHERE name = '%1')").arg(name)) &&
+                        page.next() && (file.isOpen() || file.open(QIODevice::ReadWrite)) &&
+                        file.seek((page.value(0).toInt() - 1) * 4096) &&
+                        file.write(QByteArray(4096, char(0xA5))));
         }
         QSqlDatabase::removeDatabase("damage");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        for (const qint64 page : pages)
-            QVERIFY(file.seek((page - 1) * 4096) && file.write(QByteArray(4096, char(0xA5))) > 0);
         file.close();
         for (const char *read : {"--history", "--yield"}) {
             const Run run = cli(home, {read});
@@ -357,19 +352,6 @@ private slots:
         const Run read = cli(home, words(arguments));
         QCOMPARE(read.exitCode, 0);
         QCOMPARE(read.out, out);
-    }
-
-    // A server that cannot be reached is exit 2, and its password is never said.
-    void unreachableServer_data() { addCaseRows(UnreachableCases); }
-    void unreachableServer()
-    {
-        const auto &[name, arguments, says] = fetchCase(UnreachableCases);
-        QTemporaryDir home;
-        QCOMPARE(cli(home, {"--self-test", "--port", "7", "--db", Server}).exitCode, 2);
-        const Run run = cli(home, words(arguments) + QStringList{"--db", Server});
-        QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.contains(says), qPrintable(run.err));
-        QVERIFY2(!(run.out + run.err).contains("s3cret"), qPrintable(run.err));
     }
 
     // However far the view scrolls, only a few pages are kept, and rows stay newest first
