@@ -130,9 +130,9 @@ const struct {
             "2026-03-02T09:00:00+00:00,A,Ann,S1,FAIL,\"relay 3 stuck on, input 2\",r1\n"},
 };
 
-// A run waits for an unreachable server (its password never said), or the local file is
-// not a database; each given that server, or a real one, after its own options.
-const QString Server = "postgresql://qa:s3cret@127.0.0.1:1/history";
+// A run waits for an unreachable server, or the local file is not a database; each given that
+// server, or a real one, after its own options.
+const QString Server = "postgresql://qa@127.0.0.1:1/history";
 const struct {
     const char *name, *arguments;
     bool localBroken, serverUp;
